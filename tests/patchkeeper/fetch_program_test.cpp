@@ -149,12 +149,12 @@ TEST_F(Fetch, ElementManagerThatIsNotSetOrNotOfferedEndsTheMark) {
     const std::string notSet = "em_url is not set in " + (Root() / "patchkeeper.conf").string();
     ExpectFailure("--em", 14, notSet);
     EXPECT_EQ(Output("--status"), "-1\t" + notSet + "\n");
-    SetElementManager("https://10.0.0.1/updates/");
+    SetElementManager("gopher://user:secret@10.0.0.1/updates/");
     Output("--setinprogress");
-    const Result result = Run("--em");
-    EXPECT_EQ(result.exitCode, 14);
-    EXPECT_THAT(result.errors, StartsWith("patchkeeper: em_url: 'https://10.0.0.1/updates/'"));
-    EXPECT_THAT(Output("--status"), StartsWith("-1\tem_url: 'https"));
+    const std::string notOffered =
+        "em_url: the URL begins with none of file:///, http://, https://, ftp:// and smb://";
+    ExpectFailure("--em", 14, notOffered);
+    EXPECT_EQ(Output("--status"), "-1\t" + notOffered + "\n");
 }
 
 TEST_F(Fetch, MarkOfACommandThatIsRefusedReadsAsFailed) {
@@ -163,7 +163,10 @@ TEST_F(Fetch, MarkOfACommandThatIsRefusedReadsAsFailed) {
         int exitCode;
         const char* status;
     } rows[] = {
-        {"--ftp 10.0.0.1 u p f", 11, "-1\t--ftp is not offered by this version\n"},
+        {"--ftp user:secret@10.0.0.1 u p f", 11,
+         "-1\tthe server's address is neither an IP address nor a host name\n"},
+        {"--http 10.0.0.1 u p f maybe", 2,
+         "-1\t--http: what follows the path is neither true nor false\n"},
         {"--apply demo 1.0", 15, "-1\tdemo 1.0 is not held on this machine\n"},
         {"--rback demo 1.0", 16, "-1\tdemo 1.0 is not applied\n"},
         {"--hd", 2, "-1\tthe command line of --hd was wrong\n"},
